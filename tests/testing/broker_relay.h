@@ -1,0 +1,218 @@
+#ifndef TESTING_BROKER_RELAY_H_
+#define TESTING_BROKER_RELAY_H_
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <list>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "testing/broker.h"
+
+namespace kiv::testing {
+
+// A broker's address that leads to it over us: every frame is looked at before
+// it is passed on, and a connection breaks where the test wants it to.
+class BrokerRelay {
+ public:
+  enum class Sender { Client, Broker };
+  struct Frame {
+    Sender sender;
+    int type;         // 1 method, 2 header, 3 body, 8 heartbeat
+    unsigned method;  // class << 16 | method; 0 for other frames
+  };
+  static constexpr int kBody = 3;
+  static constexpr unsigned kAcknowledge = 60u << 16 | 80u;
+
+  // One client's connection.
+  class Line {
+   public:
+    Line(int client, int broker) : ends_{client, broker} {}
+    ~Line() {
+      CutBroker();
+      ::close(ends_[kClientEnd]);
+    }
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+
+    // The broker takes back what the client has not acknowledged.
+    void CutBroker() {
+      if (ends_[kBrokerEnd] >= 0) ::close(std::exchange(ends_[kBrokerEnd], -1));
+    }
+    // The client, which is in this process, can send nothing more, and can
+    // still read what has come: as if a reset were on its way.
+    void SilenceClient() const {
+      const int port = PortOf(ends_[kClientEnd], ::getpeername);
+      for (const auto& entry :
+           std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int socket = std::stoi(entry.path().filename());
+        if (PortOf(socket, ::getsockname) == port) ::shutdown(socket, SHUT_WR);
+      }
+    }
+
+   private:
+    friend class BrokerRelay;
+    static constexpr std::size_t kClientEnd = 0;
+    static constexpr std::size_t kBrokerEnd = 1;
+
+    std::array<int, 2> ends_;
+    // What came from either end and is no whole frame yet.
+    std::array<std::string, 2> pieces_;
+    bool has_greeted_ = false;
+  };
+
+  // Asked of every frame, on the relay's thread. False: the frame is dropped,
+  // and both ends find the connection closed.
+  using Rule = std::function<bool(const Frame& frame, Line& line)>;
+
+  BrokerRelay(int broker_port, Rule rule)
+      : broker_port_(broker_port), rule_(std::move(rule)) {
+    sockaddr_in address = Loopback(0);
+    socklen_t size = sizeof address;
+    auto* const any = reinterpret_cast<sockaddr*>(&address);
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::bind(listener_, any, size) != 0 || ::listen(listener_, 8) != 0 ||
+        ::getsockname(listener_, any, &size) != 0)
+      throw std::runtime_error("no relay");
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~BrokerRelay() {
+    is_over_ = true;
+    ::shutdown(listener_, SHUT_RDWR);  // wakes the thread
+    thread_.join();
+    ::close(listener_);
+  }
+  BrokerRelay(const BrokerRelay&) = delete;
+  BrokerRelay& operator=(const BrokerRelay&) = delete;
+
+  std::string Url() const {
+    return "amqp://guest:guest@127.0.0.1:" + std::to_string(port_);
+  }
+
+ private:
+  static constexpr std::size_t kGreetingBytes = 8;
+  static constexpr std::size_t kFrameHeadBytes = 7;
+
+  static sockaddr_in Loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    return address;
+  }
+  template <class Ask>
+  static int PortOf(int socket, Ask ask) {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    const bool is_known =
+        ask(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
+        address.sin_family == AF_INET;
+    return is_known ? ntohs(address.sin_port) : -1;
+  }
+  static bool Pass(int to, const std::string& bytes) {
+    std::size_t passed = 0;
+    while (passed < bytes.size()) {
+      const ssize_t sent = ::send(to, bytes.data() + passed,
+                                  bytes.size() - passed, MSG_NOSIGNAL);
+      if (sent <= 0) return false;
+      passed += static_cast<std::size_t>(sent);
+    }
+    return true;
+  }
+  static unsigned Number(const std::string& bytes, std::size_t at,
+                         std::size_t size) {
+    unsigned number = 0;
+    for (std::size_t i = at; i < at + size; ++i)
+      number = number << 8 | static_cast<unsigned char>(bytes[i]);
+    return number;
+  }
+
+  void Run() {
+    while (!is_over_) {
+      std::vector<pollfd> watched{{listener_, POLLIN, 0}};
+      for (const Line& line : lines_)
+        for (const int end : line.ends_) watched.push_back({end, POLLIN, 0});
+      if (::poll(watched.data(), watched.size(), -1) < 0 || is_over_) continue;
+      std::size_t next = 1;
+      for (auto line = lines_.begin(); line != lines_.end();) {
+        bool is_whole = true;
+        for (std::size_t end = 0; end < 2; ++end)
+          if (watched[next++].revents != 0 && is_whole)
+            is_whole = Carry(*line, end);
+        line = is_whole ? std::next(line) : lines_.erase(line);
+      }
+      if (watched[0].revents != 0) Accept();
+    }
+    lines_.clear();
+  }
+
+  void Accept() {
+    const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) return;
+    const int broker = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = Loopback(broker_port_);
+    if (::connect(broker, reinterpret_cast<const sockaddr*>(&address),
+                  sizeof address) == 0) {
+      lines_.emplace_back(client, broker);
+      return;
+    }
+    ::close(broker);
+    ::close(client);
+  }
+
+  // False: the line is at its end.
+  bool Carry(Line& line, std::size_t from) {
+    char bytes[1 << 16];
+    const ssize_t size = ::recv(line.ends_[from], bytes, sizeof bytes, 0);
+    if (size <= 0) return false;
+    std::string& piece = line.pieces_[from];
+    piece.append(bytes, static_cast<std::size_t>(size));
+    if (from == Line::kClientEnd && !line.has_greeted_) {
+      if (piece.size() < kGreetingBytes) return true;
+      if (!Pass(line.ends_[Line::kBrokerEnd], piece.substr(0, kGreetingBytes)))
+        return false;
+      piece.erase(0, kGreetingBytes);
+      line.has_greeted_ = true;
+    }
+    for (;;) {
+      if (piece.size() < kFrameHeadBytes) return true;
+      const std::size_t whole = kFrameHeadBytes + Number(piece, 3, 4) + 1;
+      if (piece.size() < whole) return true;
+      const int type = static_cast<unsigned char>(piece[0]);
+      const Frame frame{
+          from == Line::kClientEnd ? Sender::Client : Sender::Broker, type,
+          type == 1 ? Number(piece, kFrameHeadBytes, 4) : 0};
+      if (!rule_(frame, line) ||
+          !Pass(line.ends_[1 - from], piece.substr(0, whole)))
+        return false;
+      piece.erase(0, whole);
+    }
+  }
+
+  const int broker_port_;
+  const Rule rule_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::list<Line> lines_;
+  std::atomic<bool> is_over_ = false;
+  std::thread thread_;
+};
+
+}  // namespace kiv::testing
+
+#endif  // TESTING_BROKER_RELAY_H_
