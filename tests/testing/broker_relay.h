@@ -6,15 +6,11 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <iterator>
 #include <list>
-#include <stdexcept>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "testing/loopback.h"
@@ -62,8 +58,7 @@ class BrokerRelay {
 
    private:
     friend class BrokerRelay;
-    static constexpr std::size_t kClientEnd = 0;
-    static constexpr std::size_t kBrokerEnd = 1;
+    static constexpr std::size_t kClientEnd = 0, kBrokerEnd = 1;
 
     std::array<int, 2> ends_;
     // What came from either end and is no whole frame yet.
@@ -87,15 +82,12 @@ class BrokerRelay {
     ::shutdown(listener_.Get(), SHUT_RDWR);  // wakes the thread
     thread_.join();
   }
-  BrokerRelay(const BrokerRelay&) = delete;
-  BrokerRelay& operator=(const BrokerRelay&) = delete;
 
   std::string Url() const {
     return "amqp://guest:guest@127.0.0.1:" + std::to_string(port_);
   }
 
  private:
-  static constexpr std::size_t kGreetingBytes = 8;
   static constexpr std::size_t kFrameHeadBytes = 7;
 
   template <class Ask>
@@ -107,22 +99,23 @@ class BrokerRelay {
         address.sin_family == AF_INET;
     return is_known ? ntohs(address.sin_port) : -1;
   }
-  static bool Pass(int to, const std::string& bytes) {
-    std::size_t passed = 0;
-    while (passed < bytes.size()) {
-      const ssize_t sent = ::send(to, bytes.data() + passed,
-                                  bytes.size() - passed, MSG_NOSIGNAL);
-      if (sent <= 0) return false;
-      passed += static_cast<std::size_t>(sent);
-    }
-    return true;
-  }
-  static unsigned Number(const std::string& bytes, std::size_t at,
-                         std::size_t size) {
+  static unsigned Number(const std::string& bytes, std::size_t at) {
     unsigned number = 0;
-    for (std::size_t i = at; i < at + size; ++i)
+    for (std::size_t i = at; i < at + 4; ++i)
       number = number << 8 | static_cast<unsigned char>(bytes[i]);
     return number;
+  }
+  // The first bytes of what came from one end, to the other.
+  static bool Pass(Line& line, std::size_t from, std::size_t size) {
+    std::string& piece = line.pieces_[from];
+    while (size > 0) {
+      const ssize_t sent =
+          ::send(line.ends_[1 - from], piece.data(), size, MSG_NOSIGNAL);
+      if (sent <= 0) return false;
+      piece.erase(0, static_cast<std::size_t>(sent));
+      size -= static_cast<std::size_t>(sent);
+    }
+    return true;
   }
 
   void Run() {
@@ -132,13 +125,12 @@ class BrokerRelay {
         for (const int end : line.ends_) watched.push_back({end, POLLIN, 0});
       if (::poll(watched.data(), watched.size(), -1) < 0 || is_over_) continue;
       std::size_t next = 1;
-      for (auto line = lines_.begin(); line != lines_.end();) {
-        bool is_whole = true;
-        for (std::size_t end = 0; end < 2; ++end)
-          if (watched[next++].revents != 0 && is_whole)
-            is_whole = Carry(*line, end);
-        line = is_whole ? std::next(line) : lines_.erase(line);
-      }
+      lines_.remove_if([&](Line& line) {
+        const short client = watched[next++].revents;
+        const short broker = watched[next++].revents;
+        return (client != 0 && !Carry(line, Line::kClientEnd)) ||
+               (broker != 0 && !Carry(line, Line::kBrokerEnd));
+      });
       if (watched[0].revents != 0) Accept();
     }
     lines_.clear();
@@ -162,26 +154,21 @@ class BrokerRelay {
     if (size <= 0) return false;
     std::string& piece = line.pieces_[from];
     piece.append(bytes, static_cast<std::size_t>(size));
-    if (from == Line::kClientEnd && !line.has_greeted_) {
-      if (piece.size() < kGreetingBytes) return true;
-      if (!Pass(line.ends_[Line::kBrokerEnd], piece.substr(0, kGreetingBytes)))
-        return false;
-      piece.erase(0, kGreetingBytes);
+    const bool is_client = from == Line::kClientEnd;
+    if (is_client && !line.has_greeted_) {
+      if (piece.size() < 8) return true;
+      if (!Pass(line, from, 8)) return false;
       line.has_greeted_ = true;
     }
-    for (;;) {
-      if (piece.size() < kFrameHeadBytes) return true;
-      const std::size_t whole = kFrameHeadBytes + Number(piece, 3, 4) + 1;
+    while (piece.size() >= kFrameHeadBytes) {
+      const std::size_t whole = kFrameHeadBytes + Number(piece, 3) + 1;
       if (piece.size() < whole) return true;
       const int type = static_cast<unsigned char>(piece[0]);
-      const Frame frame{
-          from == Line::kClientEnd ? Sender::Client : Sender::Broker, type,
-          type == 1 ? Number(piece, kFrameHeadBytes, 4) : 0};
-      if (!rule_(frame, line) ||
-          !Pass(line.ends_[1 - from], piece.substr(0, whole)))
-        return false;
-      piece.erase(0, whole);
+      const Frame frame{is_client ? Sender::Client : Sender::Broker, type,
+                        type == 1 ? Number(piece, kFrameHeadBytes) : 0};
+      if (!rule_(frame, line) || !Pass(line, from, whole)) return false;
     }
+    return true;
   }
 
   const int broker_port_;
